@@ -11,6 +11,7 @@
 #include "platform/base/FailureDetail.h"
 #include "platform/os/PortOpenFailure.h"
 #include "platform/wnd/Menu.h"
+#include "platform/wnd/PaintDC.h"
 #include "platform/base/StringTable.h"
 #include "platform/ui/UiServices.h"
 #include "platform/wnd/WinApp.h"
@@ -49,6 +50,8 @@ CMainDialog::CMainDialog(CWnd* parent) : CHelpDlg(IDD_MAIN_DIALOG, parent)
 
 BEGIN_MESSAGE_MAP(CMainDialog, CHelpDlg)
     ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
     ON_CBN_SELCHANGE(IDC_TARGET_TYPE, OnSelchangeTargetType)
     ON_BN_CLICKED(IDC_CLEAR_BUFFER, OnClearBuffer)
     ON_BN_CLICKED(IDC_VIEW_BUFFER, OnViewBuffer)
@@ -420,4 +423,26 @@ void CMainDialog::OnSysCommand(UINT id, LPARAM lParam)
     } else {
         CHelpDlg::OnSysCommand(id, lParam);
     }
+}
+
+// Most desktops draw a minimised window's icon themselves; this draws it wherever the window
+// itself is painted while minimised.
+void CMainDialog::OnPaint()
+{
+    if (!IsIconic()) {
+        CHelpDlg::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+    RECT rect;
+    GetClientRect(&rect);
+    int x = (rect.right - rect.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (rect.bottom - rect.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CMainDialog::OnQueryDragIcon()
+{
+    return (HCURSOR)m_hIcon;
 }

@@ -26,7 +26,9 @@ typedef int* LPINT;
 #define WM_SETFOCUS 0x0007
 #define WM_SETREDRAW 0x000B
 #define WM_SETTEXT 0x000C
+#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_ICONERASEBKGND 0x0027
 #define WM_QUERYDRAGICON 0x0037
 #define WM_KEYF1 0x004D
 #define WM_HELP 0x0053
@@ -127,6 +129,14 @@ typedef int* LPINT;
 #define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F10 0x79
+
+// System metrics: the size a window's icon is drawn at (the large icon of the desktop).
+#define SM_CXICON 11
+#define SM_CYICON 12
+inline int GetSystemMetrics(int index)
+{
+    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
+}
 
 struct MSG {
     HWND hwnd = NULL;

@@ -28,6 +28,7 @@
 #include "platform/wnd/Static.h"
 #include "platform/qt/ListBoxView.h"
 #include "platform/qt/ProgressBarWidget.h"
+#include "platform/qt/QtDeviceContext.h"
 #include "platform/qt/QtWaitCursorLift.h"
 #include "platform/qt/WidgetHandle.h"
 
@@ -652,6 +653,33 @@ void CDialogWindowPeer::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_loopRunning)
         RequestClose();
+}
+
+void CDialogWindowPeer::paintEvent(QPaintEvent* event)
+{
+    // The window is painted by the dialog's WM_PAINT handler; its default comes back here
+    // for Qt's own painting.
+    if (!m_pOwner || m_pOwner->m_hWnd != HandleOf(this) || m_paintEvent) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    m_paintEvent = event;
+    m_pOwner->SendMessage(WM_PAINT);
+    m_paintContext.reset();
+    m_paintEvent = nullptr;
+}
+
+IDeviceContext* CDialogWindowPeer::PaintContext()
+{
+    if (m_paintEvent && !m_paintContext)
+        m_paintContext = std::make_unique<CQtDeviceContext>(this);
+    return m_paintContext.get();
+}
+
+void CDialogWindowPeer::PaintDefault()
+{
+    if (m_paintEvent)
+        QDialog::paintEvent(m_paintEvent);
 }
 
 int CDialogWindowPeer::RunLoop()

@@ -1,7 +1,8 @@
 // The Qt window of a running dialog: builds the widgets of its template, turns user actions
 // into the dialog's messages (WM_COMMAND notifications, WM_SYSCOMMAND, WM_HELP, the F1 key
-// for PreTranslateMessage), shows the window menu as the context menu, and runs context-help
-// mode. The CDialog owns it for one DoModal, through the dialog-peer interface.
+// for PreTranslateMessage), paints the window through WM_PAINT, shows the window menu as the
+// context menu, and runs context-help mode. The CDialog owns it for one DoModal, through the
+// dialog-peer interface.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include "platform/base/WinMessages.h"
 
 class CDialog;
+class CQtDeviceContext;
 class CWnd;
 class QComboBox;
 class QMenu;
@@ -76,11 +78,17 @@ public:
     void Notify(const Control& control, int code);
     bool LoopRunning() const { return m_loopRunning; }
 
+    // During the paint that the dialog's WM_PAINT handler runs in: the surface to draw on, and
+    // Qt's own painting of the window. NULL and nothing outside that paint.
+    IDeviceContext* PaintContext();
+    void PaintDefault();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
@@ -111,4 +119,6 @@ private:
     CMenu m_systemMenu;
     bool m_contextHelp = false;
     bool m_loopRunning = false;
+    QPaintEvent* m_paintEvent = nullptr;
+    std::unique_ptr<CQtDeviceContext> m_paintContext;
 };

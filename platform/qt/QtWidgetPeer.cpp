@@ -67,6 +67,11 @@ BOOL CQtWidgetPeer::IsTopLevel() const
     return m_widget->isWindow();
 }
 
+BOOL CQtWidgetPeer::IsMinimized() const
+{
+    return m_widget->isMinimized();
+}
+
 void CQtWidgetPeer::Show(int command)
 {
     switch (command) {
@@ -176,6 +181,18 @@ void CQtWidgetPeer::UpdateNow()
 {
     if (m_widget->isVisible())
         m_widget->repaint();
+}
+
+IDeviceContext* CQtWidgetPeer::BeginPaint()
+{
+    auto* dialog = qobject_cast<CDialogWindowPeer*>(m_widget);
+    return dialog ? dialog->PaintContext() : nullptr;
+}
+
+void CQtWidgetPeer::PaintDefault()
+{
+    if (auto* dialog = qobject_cast<CDialogWindowPeer*>(m_widget))
+        dialog->PaintDefault();
 }
 
 BOOL CQtWidgetPeer::Post(std::function<void()> task)

@@ -20,6 +20,7 @@ public:
     BOOL IsHidden() const override;
     BOOL IsVisible() const override;
     BOOL IsTopLevel() const override;
+    BOOL IsMinimized() const override;
     void Show(int command) override;
     CWnd* SetFocus() override;
     CString GetText() const override;
@@ -32,6 +33,8 @@ public:
     void SetRedraw(BOOL redraw) override;
     void Invalidate() override;
     void UpdateNow() override;
+    IDeviceContext* BeginPaint() override;
+    void PaintDefault() override;
     BOOL Post(std::function<void()> task) override;
     HICON SetIcon(HICON icon, BOOL bigIcon) override;
     HICON GetIcon(BOOL bigIcon) const override;

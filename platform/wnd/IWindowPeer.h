@@ -11,6 +11,7 @@
 class CWnd;
 class IButtonPeer;
 class IComboBoxPeer;
+class IDeviceContext;
 class IDialogPeer;
 class IEditPeer;
 class IListBoxPeer;
@@ -30,6 +31,7 @@ public:
     virtual BOOL IsVisible() const = 0;
     // A window of its own (a dialog), not a control inside one.
     virtual BOOL IsTopLevel() const = 0;
+    virtual BOOL IsMinimized() const = 0;
     // SW_HIDE, SW_MINIMIZE, SW_SHOWMINIMIZED, SW_MAXIMIZE, SW_RESTORE; anything else shows.
     virtual void Show(int command) = 0;
     // Gives the keyboard focus to this window; returns the object of the control of the same
@@ -54,6 +56,11 @@ public:
     virtual void Invalidate() = 0;
     // Paints now, if shown.
     virtual void UpdateNow() = 0;
+    // A dialog paints by sending itself WM_PAINT. While that paint runs, these give its
+    // handler the surface to draw on and the toolkit's own painting (WM_PAINT's default);
+    // outside it there is no surface (NULL) and the default paints nothing.
+    virtual IDeviceContext* BeginPaint() = 0;
+    virtual void PaintDefault() = 0;
     // Runs `task` from the event loop later, if the window still exists then. FALSE when
     // there is no event loop.
     virtual BOOL Post(std::function<void()> task) = 0;

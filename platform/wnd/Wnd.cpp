@@ -6,6 +6,7 @@
 #include "platform/ui/UiServices.h"
 #include "platform/wnd/Application.h"
 #include "platform/wnd/IButtonPeer.h"
+#include "platform/wnd/IDeviceContext.h"
 #include "platform/wnd/IDialogPeer.h"
 #include "platform/wnd/WinApp.h"
 #include "platform/wnd/WindowHandle.h"
@@ -96,6 +97,11 @@ BOOL CWnd::IsWindowVisible() const
     IWindowPeer* peer = PeerOf(m_hWnd);
     // A control counts as visible unless hidden, also while its dialog is still being built.
     return peer->IsTopLevel() ? peer->IsVisible() : !peer->IsHidden();
+}
+
+BOOL CWnd::IsIconic() const
+{
+    return m_hWnd && PeerOf(m_hWnd)->IsMinimized();
 }
 
 CWnd* CWnd::SetFocus()
@@ -287,6 +293,16 @@ void CWnd::OnSysCommand(UINT id, LPARAM lParam)
     DefWindowProc(WM_SYSCOMMAND, id, lParam);
 }
 
+void CWnd::OnPaint()
+{
+    DefWindowProc(WM_PAINT, 0, 0);
+}
+
+HCURSOR CWnd::OnQueryDragIcon()
+{
+    return (HCURSOR)DefWindowProc(WM_QUERYDRAGICON, 0, 0);
+}
+
 BOOL CWnd::OnHelpInfo(HELPINFO* info)
 {
     if (info && info->iContextType == HELPINFO_WINDOW && info->dwContextId != 0)
@@ -300,6 +316,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_HELP: return OnHelpInfo((HELPINFO*)lParam);
+    case WM_PAINT:
+        if (m_hWnd)
+            PeerOf(m_hWnd)->PaintDefault();
+        return 0;
+    case WM_ICONERASEBKGND:
+        if (!wParam)
+            return 0;
+        DcOf((HDC)wParam)->EraseBackground();
+        return 1;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;

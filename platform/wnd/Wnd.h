@@ -25,6 +25,7 @@ public:
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
     // Gives the window the keyboard focus; returns the window that had it (may be NULL).
     CWnd* SetFocus();
 
@@ -83,6 +84,8 @@ public:
     // Default handlers that derived classes hide with their own (the message-map macros
     // pick the most derived one).
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     afx_msg void OnDestroy();
 

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
 #include "app/MainDialog.h"
 #include "app/QuilletApp.h"
+#include "platform/qt/WidgetHandle.h"
 #include "platform/testing/DialogDriver.h"
+#include "platform/wnd/IconResource.h"
 #include "platform/wnd/Menu.h"
 #include "platform/testing/ModalScript.h"
 #include "platform/testing/VirtualClock.h"
@@ -525,6 +531,40 @@ TEST_F(MainDialogTest, OptionsOpensTheTargetsOwnDialogOrTheGenericOne)
         EXPECT_EQ(1, Level(driver)) << "options leave the level alone";
     });
     EXPECT_EQ((DWORD)kTestId, theApp.m_dwOptions & 0xFF);
+}
+
+// A minimised window shows only its own painting, so the renders leave out the controls and
+// Qt's background: what is there the dialog's paint handler drew, over a magenta canvas.
+TEST_F(MainDialogTest, MinimisedWindowPaintsItsIconCentredOverItsBackground)
+{
+    Run([&](CMainDialog& dialog, CDialogDriver&) {
+        HICON icon = dialog.GetIcon(TRUE);
+        ASSERT_NE(nullptr, icon);
+        EXPECT_EQ((LRESULT)icon, dialog.SendMessage(WM_QUERYDRAGICON)) << "the drag icon";
+
+        QWidget* window = WidgetOf(dialog.m_hWnd);
+        window->setFixedSize(window->width() | 1, window->height() | 1);  // odd, where rounding shows
+        auto render = [&] {
+            QImage image(window->size(), QImage::Format_ARGB32);
+            image.fill(Qt::magenta);
+            window->render(&image, QPoint(), QRegion(), {});
+            return image;
+        };
+        QPoint at((window->width() - 32 + 1) / 2, (window->height() - 32 + 1) / 2);
+        QColor background = window->palette().color(window->backgroundRole());
+        QImage expected(32, 32, QImage::Format_ARGB32);
+        expected.fill(background);
+        QPainter(&expected).drawImage(0, 0, QImage(IconImageOf(icon)));
+
+        QImage shown = render();
+        EXPECT_EQ(QColor(Qt::magenta), shown.pixelColor(at + QPoint(16, 16))) << "no icon while shown";
+        dialog.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(dialog.IsIconic());
+        QImage minimised = render();
+        EXPECT_EQ(expected, minimised.copy(QRect(at, expected.size())));
+        EXPECT_EQ(background, minimised.pixelColor(0, 0)) << "the icon's background is erased";
+        dialog.ShowWindow(SW_RESTORE);
+    });
 }
 
 }  // namespace
