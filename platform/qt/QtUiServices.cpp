@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -46,6 +48,51 @@ QMessageBox::Icon IconFor(UINT type)
     default: return QMessageBox::NoIcon;
     }
 }
+
+// What a title bar needs besides its caption: the window icon, three buttons and the margins.
+const int kTitleBarRoom = 104;
+
+// Qt widens a message box for its caption only by an estimate in a small plain font, so a
+// box with a short text cut its caption short in the title bar. This box is at least as wide
+// as the caption in the bold title font plus the rest of the title bar (within the screen).
+class CCaptionWideMessageBox : public QMessageBox {
+public:
+    CCaptionWideMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* parent)
+        : QMessageBox(icon, caption, text, NoButton, parent)
+    {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        m_nMinWidth = QFontMetrics(font).horizontalAdvance(caption) + kTitleBarRoom;
+    }
+
+protected:
+    // Qt fixes the box's size again on every show, layout and font change.
+    bool event(QEvent* event) override
+    {
+        bool handled = QMessageBox::event(event);
+        if (isVisible())
+            Widen();
+        return handled;
+    }
+
+private:
+    void Widen()
+    {
+        int width = m_nMinWidth;
+        if (QScreen* where = screen())
+            width = std::min(width, where->availableGeometry().width());
+        if (this->width() >= width)
+            return;
+        // A wider box may wrap its text into fewer lines.
+        QLayout* grid = layout();
+        int height = grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : this->height();
+        setFixedSize(width, height);
+        // As Qt's own sizing does: the layout request of the new size would only undo it.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    int m_nMinWidth;
+};
 
 QString FromC(const CString& text)
 {
@@ -97,7 +144,7 @@ int CQtUiServices::MessageBox(const CString& text, const CString& caption, UINT 
 
 int CQtUiServices::RunMessageBox(const CString& text, const CString& caption, UINT type)
 {
-    QMessageBox box(IconFor(type), FromC(caption), FromC(text), QMessageBox::NoButton, DialogParent(NULL));
+    CCaptionWideMessageBox box(IconFor(type), FromC(caption), FromC(text), DialogParent(NULL));
     // A text that happens to start like markup (a path with '<') must show as it stands.
     box.setTextFormat(Qt::PlainText);
     std::vector<ButtonChoice> choices = ButtonsFor(type);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +92,35 @@ TEST(QtUiServicesTest, ButtonsIconsAndAnswersMapToWin32)
     EXPECT_EQ(Show(
                   MB_RETRYCANCEL, [](QMessageBox& b) { Press(b, QMessageBox::Retry); }, &seen),
               IDRETRY);
+}
+
+// A title bar shows the caption in the bold title font beside the window icon and three
+// buttons; Qt alone sizes a short text's box for far less. A long text's box keeps Qt's width.
+TEST(QtUiServicesTest, MessageBoxIsWideEnoughForItsCaptionInTheTitleBar)
+{
+    const QString caption = QStringLiteral("Brenlow FLASH Programmer");
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(caption) + 100;
+    const QString longText = QStringLiteral("Unable to load specified file \u00AB/home/user/") +
+                             QString(120, QLatin1Char('x')) + QStringLiteral(".hex\u00BB");
+    for (const QString& text : {QStringLiteral("Done"), QStringLiteral("Programming complete"), longText}) {
+        SCOPED_TRACE(text.toStdString());
+        QMessageBox plain(QMessageBox::NoIcon, caption, text);
+        plain.show();
+        QApplication::processEvents();
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                width = box->width();
+                box->close();
+            }
+        });
+        CQtUiServices ui;
+        ui.MessageBox(CString(text.toStdString()), CString(caption.toStdString()), MB_OK | MB_ICONINFORMATION);
+        EXPECT_GE(width, titleWidth);
+        EXPECT_GE(width, plain.width());
+    }
 }
 
 TEST(QtUiServicesTest, SaveDialogAsksBeforeReplacingOnlyWhenTold)
