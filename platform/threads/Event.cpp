@@ -22,6 +22,8 @@ BOOL CEvent::Set()
 {
     if (m_fd < 0)
         return FALSE;
+    if (m_beforeSet)
+        m_beforeSet();
     m_nSetCount.fetch_add(1, std::memory_order_release);
     uint64_t one = 1;
     for (;;) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 #include "platform/base/WinTypes.h"
 
@@ -28,10 +30,16 @@ public:
     // Readable while the event is signalled; for poll() inside the platform layer only.
     int Descriptor() const { return m_fd; }
 
+    // For tests: `hook` runs on the setting thread at the start of every Set, so that a test
+    // can hold a setter exactly there. Install it before other threads use the event and
+    // remove it (empty) after they have stopped.
+    void SetHookForTests(std::function<void()> hook) { m_beforeSet = std::move(hook); }
+
 private:
     int m_fd;
     BOOL m_bManualReset;
     // Orders what the setter wrote before Set() before what a waiter reads after the wait:
     // the kernel orders the descriptor, but a manual-reset waiter only polls it.
     std::atomic<unsigned> m_nSetCount{0};
+    std::function<void()> m_beforeSet;
 };

@@ -1,6 +1,7 @@
 #include "platform/threads/Synchronization.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/os/Poll.h"
@@ -59,6 +60,12 @@ BOOL CloseHandle(HANDLE event)
         return FALSE;
     delete EventOf(event);
     return TRUE;
+}
+
+void SetEventHookForTests(HANDLE event, std::function<void()> hook)
+{
+    if (event)
+        EventOf(event)->SetHookForTests(std::move(hook));
 }
 
 int EventDescriptor(HANDLE event)

@@ -3,6 +3,8 @@
 // system clock unless a test installed a virtual one).
 #pragma once
 
+#include <functional>
+
 #include "platform/base/WinTypes.h"
 
 struct SECURITY_ATTRIBUTES;
@@ -28,6 +30,11 @@ DWORD WaitForSingleObject(HANDLE event, DWORD timeoutMs);
 // their signals). WAIT_TIMEOUT after `timeoutMs` (INFINITE: never; 0: look once).
 // WAIT_FAILED for a NULL handle, no or too many handles, or `waitAll` (not offered).
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* events, BOOL waitAll, DWORD timeoutMs);
+
+// For tests: `hook` runs on the setting thread at the start of every SetEvent of `event`, so
+// that a test can hold a setter exactly there; an empty hook removes it. Install it before
+// other threads use the event and remove it after they have stopped.
+void SetEventHookForTests(HANDLE event, std::function<void()> hook);
 
 // The event's descriptor, readable while it is signalled; -1 for NULL. For the platform
 // layer's own poll() calls (a serial wait that a stop event ends).

@@ -71,6 +71,9 @@ void CHyICETarget::ResetLinkEvents()
 
 BOOL CHyICETarget::Send(CHyMessage* frame)
 {
+    // The link clears the sent event once more as it takes the frame, in one step with its
+    // write thread's clearing the last frame and signalling it: a signal late for a frame
+    // given up on is never taken for this one.
     ResetEvent(m_hSentEvent);
     ResetEvent(m_hErrorEvent);
     frame->AddRef();

@@ -160,6 +160,9 @@ BOOL CHySerialIf::Send(CHyMessage* frame)
         if (!m_bLinkUp || m_pSending)
             return FALSE;
         frame->PrepareToSend();
+        // A sent signal still standing came from an earlier frame: taking this one clears it
+        // in the same step (see SendFrames).
+        ResetEvent(m_hSentEvent);
         m_pSending.reset(frame);
     }
     SetEvent(m_hSendEvent);
@@ -309,10 +312,11 @@ void CHySerialIf::SendFrames()
         // Only now is the frame sent: the owner may close the link as soon as it hears so,
         // and a stop must not cut a byte the board has not taken.
         if (waiting) {
-            {
-                CCriticalSectionLock lock(m_csFrames);
-                m_pSending.reset();
-            }
+            // The frame goes and its signal comes in one step under the lock under which Send
+            // takes the next frame and clears the signal: a signal late for a frame its owner
+            // gave up on can never be taken for the next one's.
+            CCriticalSectionLock lock(m_csFrames);
+            m_pSending.reset();
             SetEvent(m_hSentEvent);
         }
     }

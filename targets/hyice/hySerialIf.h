@@ -66,7 +66,8 @@ public:
     // it. FALSE, with the reference still the caller's, before the start-up handshake has
     // begun or while an earlier frame is still being sent. The sent event is set once every
     // byte of the frame has been written and acknowledged by the board, so a Close after it
-    // cuts nothing.
+    // cuts nothing. Taking the frame clears the sent event, so a signal seen after Send
+    // returned TRUE is this frame's, never a late one of the frame before.
     BOOL Send(CHyMessage* frame);
     // The oldest received frame not yet taken, with its reference now the caller's; NULL when
     // there is none. Frames are kept in order; none is dropped or overwritten.

@@ -4,6 +4,8 @@
 // so a failure that comes without the clock moving came from the link's error event.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/serial/ISerialPort.h"
@@ -151,6 +153,50 @@ TEST_F(HyLinkTest, AFrameReportedSentReachesTheBoardWholeWhenTheLinkClosesAtOnce
     nak->Destroy();
     ASSERT_TRUE(board.WaitTaken(2000));
     EXPECT_EQ(board.HostFrames().back().wire, Header(0x00, 0x80, 0, 0));
+}
+
+TEST_F(HyLinkTest, ASentSignalLateForItsFrameIsNeverTakenForTheNext)
+{
+    // The owner has given up on the first frame; its sent signal is held on the write thread,
+    // after the frame has left the link, until the next frame is being queued. The board
+    // acknowledges no byte of that next frame, so no signal of its own can come.
+    CHySerialIf& link = target.Link();
+    HANDLE received = CreateEvent(NULL, FALSE, FALSE, NULL), sent = CreateEvent(NULL, FALSE, FALSE, NULL),
+           error = CreateEvent(NULL, FALSE, FALSE, NULL);
+    std::atomic<int> stage{0};  // 1: the first frame's signal is held; 2: the next is being queued
+    auto await = [&stage](int wanted) {
+        for (int tries = 0; tries < 10000 && stage < wanted; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return stage >= wanted;
+    };
+    SetEventHookForTests(sent, [&] {
+        int idle = 0;
+        if (stage.compare_exchange_strong(idle, 1))
+            await(2);
+    });
+    Behaviour behaviour;
+    behaviour.ackedHostBytes = 12 + 1;  // the first frame's 12 bytes and none of the next's
+    board.SetBehaviour(behaviour);
+    link.SetParameter(CHySerialIf::paramPortName, "COM3:");
+    EXPECT_EQ(link.Open(received, sent, error), 0);
+    board.PressReset();
+    EXPECT_EQ(WaitForSingleObject(received, target.Timeout()), WAIT_OBJECT_0);
+    CHyMessagePtr report(link.GetReceivedMessage());
+
+    CHyMessagePtr first(MakeFrame(0x80, 0x00, 0, 0)), next(MakeFrame(0x81, 0x00, 0, 0));
+    first->AddRef();
+    EXPECT_TRUE(link.Send(first.get()));
+    EXPECT_TRUE(await(1));
+    // As the target queues a frame.
+    ResetEvent(sent);
+    next->AddRef();
+    stage = 2;
+    EXPECT_TRUE(link.Send(next.get()));
+    EXPECT_EQ(WaitForSingleObject(sent, target.Timeout()), WAIT_TIMEOUT);
+    link.Close();
+    SetEventHookForTests(sent, nullptr);
+    for (HANDLE event : {received, sent, error})
+        CloseHandle(event);
 }
 
 TEST_F(HyLinkTest, EachBoardFaultFailsTheExchange)
@@ -304,12 +350,14 @@ TEST_F(HyLinkTest, CloseEndsEveryWait)
         board.SetBehaviour(Behaviour());
         device.SetReceiveLimit((size_t)-1);
         ASSERT_TRUE(target.OpenComms("COM3:"));
+        // The board moves the clock for a time-out nobody expected only after 2 s of real time
+        // without activity; short of that, a busy machine may take its time.
         int64_t arranged = RealMs();
         c.arrange();
-        EXPECT_LT(RealMs() - arranged, 1000) << "arranging waited for a time-out";
+        EXPECT_LT(RealMs() - arranged, 2000) << "arranging waited for a time-out";
         int64_t start = RealMs();
         EXPECT_TRUE(target.CloseComms());
-        EXPECT_LT(RealMs() - start, 1000);
+        EXPECT_LT(RealMs() - start, 2000);
         EXPECT_EQ(CWorkerThread::LiveCount(), 0);
         EXPECT_FALSE(device.IsOpen());
     }
