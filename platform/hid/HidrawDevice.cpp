@@ -1,6 +1,5 @@
 #include "platform/hid/HidrawDevice.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -46,11 +45,12 @@ struct CHidrawDevice::Writer {
     CEvent stop{TRUE, FALSE};
     CEvent go{FALSE, FALSE};
     CEvent done{FALSE, FALSE};
-    // Touched by the caller only while the writer is idle.
+    // Set as the thread ends.
+    CEvent ended{TRUE, FALSE};
+    // Touched by the caller only while the writer is idle or ended.
     std::vector<BYTE> report;
     ssize_t put = -1;
     int error = 0;
-    std::atomic<bool> ended{false};
     // Declared last, so that it is joined before the events it waits on go.
     std::unique_ptr<CWorkerThread> thread;
 
@@ -68,26 +68,24 @@ struct CHidrawDevice::Writer {
             put = written;
             done.Set();
         }
-        ended = true;
+        ended.Set();
     }
 };
 
-CHidrawDevice::CHidrawDevice(int fd, const HidDeviceInfo& info, BOOL numberedReports, WriteFn write)
-    : m_fd(fd), m_info(info), m_bNumbered(numberedReports), m_write(std::move(write))
+CHidrawDevice::CHidrawDevice(int fd, const HidDeviceInfo& info, BOOL numberedReports, WriteFn write, PollFn poll)
+    : m_fd(fd), m_info(info), m_bNumbered(numberedReports), m_write(std::move(write)), m_poll(std::move(poll))
 {
     if (!m_write)
         m_write = [](int node, const void* data, size_t length) { return ::write(node, data, length); };
+    if (!m_poll)
+        m_poll = [](pollfd* entries, nfds_t count, int timeoutMs) { return ::poll(entries, count, timeoutMs); };
 }
 
 CHidrawDevice::~CHidrawDevice()
 {
-    if (m_pWriter) {
-        // Waits in slices that keep the window alive, rather than in the join.
-        FinishWrite(-1);
-        m_pWriter->stop.Set();
-        m_pWriter->thread->Join();
-        m_pWriter.reset();
-    }
+    // A failed wait has ended the writer already.
+    if (m_pWriter && FinishWrite(-1) >= 0)
+        EndWriter();
     close(m_fd);
 }
 
@@ -98,7 +96,7 @@ int CHidrawDevice::WaitFor(int fd, short events, int64_t deadline)
         int wait = Remaining(deadline);
         int slice = KeepAliveSlice(wait);
         pollfd entry = {fd, events, 0};
-        int ready = poll(&entry, 1, slice);
+        int ready = m_poll(&entry, 1, slice);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,16 +116,34 @@ int CHidrawDevice::WaitFor(int fd, short events, int64_t deadline)
     }
 }
 
-BOOL CHidrawDevice::FinishWrite(int64_t deadline)
+int CHidrawDevice::FinishWrite(int64_t deadline)
 {
     if (!m_bWriting)
-        return TRUE;
-    if (WaitFor(m_pWriter->done.Descriptor(), POLLIN, deadline) == 0)
-        return FALSE;
+        return 1;
+    int ready = WaitFor(m_pWriter->done.Descriptor(), POLLIN, deadline);
+    if (ready == 0)
+        return 0;
+    if (ready < 0) {
+        // Nothing tells whether the writer is done with the report: it may be in the kernel
+        // still, reading it.
+        EndWriter();
+        return -1;
+    }
     // Taking the signal also orders the writer's outcome before the reads of it.
     m_pWriter->done.TryTake();
     m_bWriting = FALSE;
-    return TRUE;
+    return 1;
+}
+
+void CHidrawDevice::EndWriter()
+{
+    m_pWriter->stop.Set();
+    // Waits in slices that keep the window alive, rather than in the join, for as long as the
+    // kernel holds a write (up to its limit); should this wait fail too, the join waits.
+    WaitFor(m_pWriter->ended.Descriptor(), POLLIN, -1);
+    m_pWriter->thread->Join();
+    m_pWriter.reset();
+    m_bWriting = FALSE;
 }
 
 int CHidrawDevice::WriteReport(const BYTE* report, DWORD length, DWORD timeoutMs, DWORD* written)
@@ -140,11 +156,12 @@ int CHidrawDevice::WriteReport(const BYTE* report, DWORD length, DWORD timeoutMs
         return hidTransferError;
     int64_t deadline = Deadline(timeoutMs);
     // A report that timed out may still be in the kernel; the device takes it before this one.
-    if (!FinishWrite(deadline))
-        return hidTransferTimeout;
+    int previous = FinishWrite(deadline);
+    if (previous <= 0)
+        return previous == 0 ? hidTransferTimeout : hidTransferError;
     if (!m_pWriter) {
         std::unique_ptr<Writer> writer(new Writer);
-        if (!writer->stop.IsValid() || !writer->go.IsValid() || !writer->done.IsValid())
+        if (!writer->stop.IsValid() || !writer->go.IsValid() || !writer->done.IsValid() || !writer->ended.IsValid())
             return hidTransferError;
         Writer* self = writer.get();
         int fd = m_fd;
@@ -152,7 +169,7 @@ int CHidrawDevice::WriteReport(const BYTE* report, DWORD length, DWORD timeoutMs
         auto escaped = [self] {
             self->put = -1;
             self->error = EIO;
-            self->ended = true;
+            self->ended.Set();
             self->done.Set();
         };
         writer->thread = CWorkerThread::Start([self, fd, write] { self->Run(fd, write); }, escaped, NULL, FALSE);
@@ -160,13 +177,14 @@ int CHidrawDevice::WriteReport(const BYTE* report, DWORD length, DWORD timeoutMs
             return hidTransferError;
         m_pWriter = std::move(writer);
     }
-    if (m_pWriter->ended)
+    if (m_pWriter->ended.TryTake())
         return hidTransferError;
     m_pWriter->report.assign(report, report + length);
     m_pWriter->go.Set();
     m_bWriting = TRUE;
-    if (!FinishWrite(deadline))
-        return hidTransferTimeout;
+    int finished = FinishWrite(deadline);
+    if (finished <= 0)
+        return finished == 0 ? hidTransferTimeout : hidTransferError;
     ssize_t put = m_pWriter->put;
     if (put >= 0) {
         *written = (DWORD)put;

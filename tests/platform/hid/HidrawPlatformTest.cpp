@@ -16,6 +16,7 @@
 
 #include "CommsRes/HidComms/HidComms.h"
 #include "platform/hid/HidPlatform.h"
+#include "platform/hid/HidrawDevice.h"
 #include "platform/hid/HidrawPlatform.h"
 #include "platform/threads/WorkerThread.h"
 #include "tests/platform/hid/DescriptorFile.h"
@@ -307,6 +308,44 @@ TEST_F(HidrawPlatformTest, AStalledWriteEndsAtTheCallersDeadlineAndItsReportStil
     device = Open("/dev/hidraw2");
     CWorkerThread::FailNextStarts(1);
     EXPECT_EQ(device->WriteReport((const BYTE*)first.data(), 65, 1000, &count), hidTransferError);
+}
+
+TEST_F(HidrawPlatformTest, AWaitForTheWriterThatFailsEndsItBeforeTheWriteFails)
+{
+    // The wait for a report in the kernel fails (rather than times out) while the writer still
+    // holds the report; from then on the device waits on, and the kernel lets the write go.
+    struct Failure {
+        const char* name;
+        int result;
+        short revents;
+        int error;
+    } failures[] = {{"poll() fails", -1, 0, ENOMEM}, {"the descriptor is reported invalid", 1, POLLNVAL, 0}};
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        std::atomic<bool> failNext{true};
+        auto polls = [&](pollfd* entries, nfds_t count, int timeoutMs) {
+            if (!failNext.exchange(false)) {
+                stalled = false;
+                return poll(entries, count, timeoutMs);
+            }
+            for (int tries = 0; tries < 10000 && inKernel == 0; ++tries)
+                usleep(1000);
+            entries[0].revents = f.revents;
+            errno = f.error;
+            return f.result;
+        };
+        CHidrawDevice device(OpenPair("/dev/hidraw2"), HidDeviceInfo(), FALSE, nodes.write, polls);
+        std::string first(65, '1'), second(65, '2');
+        first[0] = second[0] = 0;
+        DWORD count = 99;
+        stalled = true;
+        EXPECT_EQ(device.WriteReport((const BYTE*)first.data(), 65, 1000, &count), hidTransferError);
+        // The writer has let go of the report, so the next one cannot take its place.
+        EXPECT_EQ(inKernel, 0);
+        EXPECT_EQ(device.WriteReport((const BYTE*)second.data(), 65, 1000, &count), hidTransferDone);
+        EXPECT_EQ(Receive("/dev/hidraw2"), first);
+        EXPECT_EQ(Receive("/dev/hidraw2"), second);
+    }
 }
 
 TEST_F(HidrawPlatformTest, TheResourceFindsAndTalksToABoardOverHidraw)
