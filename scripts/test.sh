@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that every C++ file is laid out by .clang-format, builds and
-# runs every test, and each test program once more whole with its tests shuffled; then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the tests labelled "threaded" (events, worker threads, the serial link, the .hye download and
-# FLASH runs over it) under ThreadSanitizer, and the fuzz targets for a bounded time. CI
-# (CI=true) builds with warnings as errors; QUILLET_SHUFFLE_SEED=N replays a shuffled order.
+# runs every test, and each test program once more whole with its tests shuffled; then the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, once more under ThreadSanitizer
+# (tests/tsan.supp names the Qt libraries it must not look into), and the fuzz targets for a
+# bounded time. CI (CI=true) builds with warnings as errors; QUILLET_SHUFFLE_SEED=N replays a
+# shuffled order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,11 +28,10 @@ scripts/build.sh build-asan -DQUILLET_SANITIZE=ON -DQUILLET_BENCH=OFF -DQUILLET_
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# Only the test programs that hold threaded tests are built under ThreadSanitizer.
-cmake -S . -B build-tsan -G Ninja -DQUILLET_TSAN=ON -DQUILLET_BENCH=OFF -DQUILLET_WERROR="$QUILLET_WERROR"
-cmake --build build-tsan --target quillet_threaded_tests
+# Every test, since most start a thread somewhere below them; the build adds the suppressions.
+scripts/build.sh build-tsan -DQUILLET_TSAN=ON -DQUILLET_BENCH=OFF -DQUILLET_WERROR="$QUILLET_WERROR"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh
