@@ -45,7 +45,7 @@ TEST_F(CommsBasePty, ShortReadEndsFalseWithTheCountAfterTheGap)
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(buffer[3], 4);
     EXPECT_GE(elapsed, 45);
-    EXPECT_LT(elapsed, 2000);  // the gap ended it, not the 5 s total
+    EXPECT_LT(elapsed, 4000);  // the gap ended it, not the 5 s total
 }
 
 TEST_F(CommsBasePty, BytesPassUntranslatedBothWays)

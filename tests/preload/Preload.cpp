@@ -118,7 +118,10 @@ int WaitForLines(const char* path, unsigned long mask)
         int now = 0;
         if (!UpdatePreloadRecord(path, [&](PreloadRecord& r) {
                 now = ChangeCount(r, lines);
-                return false;
+                if (first >= 0)
+                    return false;
+                ++r.lineWaits;
+                return true;
             }))
             return -EIO;
         if (first < 0)

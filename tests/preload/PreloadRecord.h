@@ -25,6 +25,9 @@ struct PreloadRecord {
     int dsrChanges = 0;
     int ringChanges = 0;
     int carrierChanges = 0;
+    // TIOCMIWAIT calls that have taken their first look at the lines: a change the device
+    // makes after that wakes the wait.
+    int lineWaits = 0;
 
     // Parallel port registers.
     unsigned char data = 0;     // the host's data latch

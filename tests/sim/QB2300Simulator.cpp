@@ -14,6 +14,18 @@
 namespace {
 
 const size_t kReplyLength = 10;
+// Silence after which bytes that do not yet end in their trailer count as a stub that ended:
+// a busy machine can hold the host up between two pieces of a stub for far longer than the
+// board's own idle time, and the board would take the first piece for a bad stub.
+const uint64_t kBrokenStubSilenceMs = 2000;
+
+// The trailer is the stub's length plus 0x102, i.e. the whole transfer's length plus 0x100.
+bool EndsInTrailer(const std::vector<BYTE>& transfer)
+{
+    size_t n = transfer.size();
+    WORD expected = (WORD)((n + 0x100) & 0xFFFF);
+    return n >= 2 && transfer[n - 2] == (expected >> 8) && transfer[n - 1] == (expected & 0xFF);
+}
 
 const char* ReplyText(CQB2300Simulator::Reply reply, int stage)
 {
@@ -147,8 +159,11 @@ void CQB2300Simulator::Run()
                 OnByte(lock, buffer[i]);
         }
         // The stub has no length field: the boot loader takes the end of the stream as its end.
-        if (m_state == State::Stage1 && !m_stage1.empty() && RealMs() - m_lastByteMs >= m_behaviour.idleMs)
-            FinishStage1(lock);
+        if (m_state == State::Stage1 && !m_stage1.empty()) {
+            uint64_t silence = EndsInTrailer(m_stage1) ? m_behaviour.idleMs : kBrokenStubSilenceMs;
+            if (RealMs() - m_lastByteMs >= silence)
+                FinishStage1(lock);
+        }
     }
 }
 
@@ -202,10 +217,7 @@ void CQB2300Simulator::FinishStage1(Lock& lock)
     m_lastStage1.swap(m_stage1);
     m_stage1.clear();
     ++m_stage1Count;
-    size_t n = m_lastStage1.size();
-    // The trailer is the stub's length plus 0x102, i.e. the whole transfer's length plus 0x100.
-    WORD expected = (WORD)((n + 0x100) & 0xFFFF);
-    m_trailerValid = n >= 2 && m_lastStage1[n - 2] == (expected >> 8) && m_lastStage1[n - 1] == (expected & 0xFF);
+    m_trailerValid = EndsInTrailer(m_lastStage1);
     if (!m_trailerValid) {
         BackToStage1();  // not a stub the loader will run: it stays silent
         return;

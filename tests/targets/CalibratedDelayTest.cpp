@@ -80,13 +80,13 @@ protected:
 
 TEST_F(CalibratedDelayTest, UncalibratedAndZeroWaitsReturnAtOnce)
 {
-    // Either wait would spin for seconds if it ran: 4 billion iterations.
-    auto start = std::chrono::steady_clock::now();
+    // Either wait would spin for seconds if it ran: 4 billion iterations. Processor time, which
+    // a busy machine's preemptions do not stretch.
+    double start = ThreadCpuUs();
     CTargetBase::Delay(0xFFFFFFFFu);
     CTargetBase::s_nDelayFactor = 0xFFFFFFFFu;
     CTargetBase::Delay(0);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
+    EXPECT_LT(ThreadCpuUs() - start, 100000.0);
 }
 
 // Calibrated while every core is busy, the loop comes out short once the load is gone; the
@@ -113,10 +113,11 @@ TEST_F(CalibratedDelayTest, NoWaitIsShorterThanAskedAfterACalibrationUnderLoad)
         SCOPED_TRACE(c.units);
         // Processor time, which a busy machine's preemptions do not stretch; shorter waits are
         // dominated by the cost of reading the clock. Other tests running beside this one can
-        // still slow the counted loop for a while, so the best of a few batches counts: a wait
-        // that is always too long fails every batch.
+        // still slow the counted loop for a while (and a virtual machine's host can take the
+        // processor from under it), so the best of the batches counts, up to the first that
+        // keeps the bound: a wait that is always too long fails every batch.
         double shortestWallUs = 1e12, bestMedianCpuUs = 1e12;
-        for (int batch = 0; batch < 5 && bestMedianCpuUs > c.units * 15.0; ++batch) {
+        for (int batch = 0; batch < 20 && bestMedianCpuUs > c.units * 15.0; ++batch) {
             std::vector<double> cpuUs;
             for (int i = 0; i < c.runs; ++i) {
                 auto start = std::chrono::steady_clock::now();

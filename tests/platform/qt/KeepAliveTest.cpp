@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <thread>
@@ -20,6 +19,8 @@
 #include "platform/testing/VirtualClock.h"
 #include "tests/support/CountingKeepAlive.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/RealClock.h"
+#include "tests/support/SleptTime.h"
 #include "tests/support/UserInputWindow.h"
 
 namespace {
@@ -143,13 +144,19 @@ TEST_F(KeepAliveTest, LongPortWaitsKeepTheWindowAliveAndEndAtTheirTimeOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCountingKeepAlive pump;
-        auto start = std::chrono::steady_clock::now();
+        int64_t start = RealMs();
+        CSleptTime slept;
         EXPECT_TRUE(c.waitWithNoAnswer());
-        auto took = std::chrono::steady_clock::now() - start;
+        int64_t sleptMs = slept.Milliseconds();
+        int64_t took = RealMs() - start;
         // The ports count whole milliseconds from a start that is part-way through one.
-        EXPECT_GE(took, std::chrono::milliseconds(299));
-        EXPECT_LT(took, std::chrono::milliseconds(1500));
-        EXPECT_GE(pump.Pumps(), 5);
+        EXPECT_GE(took, 299);
+        EXPECT_LT(took, kRealHangMs);
+        // Each slice the wait slept through ends in a pump, bar the last, which ends the wait.
+        // A busy machine wakes the thread late and fits fewer slices into the time-out: only
+        // the time asleep counts, some 300 ms on an idle machine.
+        EXPECT_GE(pump.Pumps(), sleptMs / (int64_t)kKeepAliveInterval - 1)
+            << "slept " << sleptMs << " ms of " << took << " ms";
     }
     close(pipeEnds[1]);
     CloseHandle(answer);

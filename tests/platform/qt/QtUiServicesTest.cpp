@@ -9,11 +9,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/qt/DialogWindowPeer.h"
 #include "platform/qt/QtUiServices.h"
 #include "res/resource.h"
+#include "tests/support/RealClock.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -160,6 +163,13 @@ TEST(QtUiServicesTest, FileDialogsOpenWideEnoughForTheirColumns)
         auto* details = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
         if (!details)
             return;
+        // The folder is read on another thread, late on a busy machine: measure once its file
+        // is listed and the columns have been laid out for it.
+        for (int64_t start = RealMs();
+             details->model()->rowCount(details->rootIndex()) == 0 && RealMs() - start < kRealHangMs;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QApplication::processEvents();
+        }
         QApplication::processEvents();
         QHeaderView* header = details->header();
         QAbstractItemModel* model = details->model();

@@ -13,6 +13,7 @@
 #include "platform/threads/Synchronization.h"
 #include "tests/preload/PreloadedDevice.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/RealClock.h"
 
 namespace {
 
@@ -114,20 +115,25 @@ TEST_F(SerialLineRequests, ALineWaitWakesForItsOwnLine)
         int line;
     } cases[] = {{EV_CTS, TIOCM_CTS}, {EV_DSR, TIOCM_DSR}, {EV_RLSD, TIOCM_CD}};
     for (const Case& c : cases) {
-        // The line changes, and well after it every other line, so that a wait on the wrong
-        // line still ends, late.
-        std::atomic<bool> moved{false}, othersMoved{false};
+        // The line changes once the wait has looked at the lines, and every other line only
+        // once the wait has ended (or has not ended for long), so that a wait on the wrong line
+        // still ends, late.
+        std::atomic<bool> moved{false}, othersMoved{false}, returned{false};
+        const int waitsBefore = m_device->Get().lineWaits;
         std::thread device([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int64_t start = RealMs(); m_device->Get().lineWaits == waitsBefore && RealMs() - start < kRealHangMs;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             moved = true;
             DriveLines(m_device->Get().deviceLines ^ c.line);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int64_t start = RealMs(); !returned && RealMs() - start < kRealHangMs;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             othersMoved = true;
             DriveLines(m_device->Get().deviceLines ^ (inputs & ~c.line));
         });
         EXPECT_TRUE(m_port->WaitEvent(c.event)) << c.event;
         EXPECT_TRUE(moved) << c.event;
         EXPECT_FALSE(othersMoved) << c.event;
+        returned = true;
         device.join();
     }
 }
@@ -138,11 +144,11 @@ TEST_F(SerialLineRequests, ACarrierPulseBetweenTwoSamplesIsCounted)
     // On and off again before the port looks: only the driver's transition count shows it.
     DriveLines(TIOCM_CD);
     DriveLines(0);
-    // A port that misses the pulse is stopped after half a second.
+    // A port that misses the pulse is stopped, late.
     HANDLE stop = CreateEvent(NULL, TRUE, FALSE, NULL);
     std::atomic<bool> returned{false};
     std::thread stopper([&] {
-        for (int waited = 0; waited < 500 && !returned; waited += 10)
+        for (int64_t start = RealMs(); !returned && RealMs() - start < kRealHangMs;)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         SetEvent(stop);
     });

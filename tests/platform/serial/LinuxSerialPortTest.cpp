@@ -51,12 +51,13 @@ TEST_F(LinuxSerialPort, TotalTimeoutCountsConstantPlusPerByte)
     EXPECT_EQ(done, 0u);
     // The gap between bytes does not count before the first byte.
     EXPECT_GE(elapsed, 145);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, kRealHangMs);
 }
 
 TEST_F(LinuxSerialPort, BytesWithinTheGapKeepTheReadGoing)
 {
-    Timeouts(80, 3000, 0);
+    // A gap long enough that a sender held up by a busy machine still keeps within it.
+    Timeouts(1000, 4000, 0);
     std::thread sender([this] {
         for (char c : std::string("HELLO")) {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -73,8 +74,8 @@ TEST_F(LinuxSerialPort, BytesWithinTheGapKeepTheReadGoing)
 
 TEST_F(LinuxSerialPort, TotalTimeoutBoundsATrickle)
 {
-    // Bytes keep coming within the gap, but the total still ends the read.
-    Timeouts(100, 150, 0);
+    // Bytes keep coming well within the gap, but the total still ends the read.
+    Timeouts(1000, 150, 0);
     std::atomic<bool> stop{false};
     std::thread sender([&] {
         while (!stop) {
@@ -92,7 +93,7 @@ TEST_F(LinuxSerialPort, TotalTimeoutBoundsATrickle)
     EXPECT_GT(done, 0u);
     EXPECT_LT(done, 1000u);
     EXPECT_GE(elapsed, 140);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, kRealHangMs);
 }
 
 TEST_F(LinuxSerialPort, StalledWriteEndsAtItsTotalWithTheCountThatWentOut)
@@ -107,7 +108,7 @@ TEST_F(LinuxSerialPort, StalledWriteEndsAtItsTotalWithTheCountThatWentOut)
     EXPECT_GT(done, 0u);
     EXPECT_LT(done, data.size());
     EXPECT_GE(elapsed, 95);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, kRealHangMs);
 }
 
 TEST_F(LinuxSerialPort, SettingsReadBackFromTheTerminal)

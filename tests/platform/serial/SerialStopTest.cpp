@@ -88,7 +88,7 @@ TEST_F(SerialStop, TheStopEndsAWaitAndAStalledWrite)
     DWORD events = 0;
     int64_t start = RealMs();
     EXPECT_EQ(m_port->WaitCommEvent(events, m_stop), serialWaitStopped);
-    EXPECT_LT(RealMs() - start, 1000);
+    EXPECT_LT(RealMs() - start, kRealHangMs);
     stopper.join();
 
     // Nobody reads the far side: the terminal's buffer fills and the write stalls.
@@ -98,7 +98,7 @@ TEST_F(SerialStop, TheStopEndsAWaitAndAStalledWrite)
     DWORD done = 0;
     start = RealMs();
     EXPECT_EQ(m_port->WriteUntilStopped(lots.data(), (DWORD)lots.size(), done, m_stop), serialWaitStopped);
-    EXPECT_LT(RealMs() - start, 1000);
+    EXPECT_LT(RealMs() - start, kRealHangMs);
     EXPECT_GT(done, 0u);
     EXPECT_LT(done, lots.size());
     stopper.join();

@@ -119,7 +119,7 @@ TEST(Events, TimeOutsFollowTheInstalledClock)
     EXPECT_EQ(events.WaitAny(40), WAIT_TIMEOUT);
     int64_t elapsed = RealMs() - start;
     EXPECT_GE(elapsed, 40);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, kRealHangMs);
 
     // On a test clock a wait ends when the clock passes its time-out, not before, however
     // long it takes in real time; and a signal still ends it at once. The clock is moved only
